@@ -14,6 +14,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -47,6 +48,7 @@ QByteArray aggFile(const Version& v, const QByteArray& address = Page.toLatin1()
 // status of 0 never answers.
 struct HttpServer {
     QByteArray status = "200 OK";
+    QByteArray location; // sent with a redirect
     QByteArray body;
     QList<QByteArray> paths;
     QList<QTcpSocket*> held;
@@ -64,7 +66,9 @@ struct HttpServer {
                 held << s;
                 return;
             }
-            s->write("HTTP/1.1 " + status + "\r\nContent-Length: " +
+            const QByteArray moved =
+                location.isEmpty() ? QByteArray() : "Location: " + location + "\r\n";
+            s->write("HTTP/1.1 " + status + "\r\n" + moved + "Content-Length: " +
                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
             s->disconnectFromHost();
         });
@@ -90,8 +94,12 @@ struct Fixture {
         version.release = own.release;
         version.build = own.build;
         settings.ultSearchAgg = Earlier;
-        check.Host = QStringLiteral("127.0.0.1");
         check.TimeOut = 5000;
+    }
+    // The local server in place of the maker's, through the setting.
+    QString localAddress(quint16 port, const char* scheme = "http://") const
+    {
+        return QLatin1String(scheme) + QStringLiteral("127.0.0.1:%1/tarvelo!.agg").arg(port);
     }
     bool serve(const QByteArray& body, const QByteArray& status = "200 OK")
     {
@@ -99,7 +107,7 @@ struct Fixture {
         http.status = status;
         if (!http.server.start())
             return false;
-        check.Port = http.server.port();
+        settings.indirizzoAggiornamento = localAddress(http.server.port());
         return true;
     }
     bool run()
@@ -136,6 +144,9 @@ private slots:
     void badFile();
     void failures_data();
     void failures();
+    void addressesWithoutScheme();
+    void fileEndingAfterTheAddress();
+    void linkAtTheUpdateFile();
     void oncePerRun();
 };
 
@@ -234,8 +245,8 @@ void TestUpdateCheck::versions()
     QCOMPARE(f.check.outcome(), offered ? Outcome::Declined : Outcome::NoUpdate);
     QCOMPARE(f.prompt.texts(), offered ? QStringList{UpdateCheck::QuestionText} : QStringList{});
     QVERIFY(f.shell.opened.isEmpty());
-    // The server was reached either way.
-    QCOMPARE(f.settings.ultSearchAgg, Now);
+    // The time of the last search moves only with an update accepted.
+    QCOMPARE(f.settings.ultSearchAgg, Earlier);
 }
 
 void TestUpdateCheck::acceptedUpdateOpensPage()
@@ -309,7 +320,7 @@ void TestUpdateCheck::badFile_data()
     QTest::newRow("script address")
         << aggFile(newer, "javascript:alert(1)") << Outcome::UnsafeAddress;
     QTest::newRow("local file") << aggFile(newer, "file:///etc/passwd") << Outcome::UnsafeAddress;
-    QTest::newRow("relative") << aggFile(newer, "aggiorna.htm") << Outcome::UnsafeAddress;
+    QTest::newRow("path only") << aggFile(newer, "/aggiorna.htm") << Outcome::UnsafeAddress;
     QTest::newRow("user information")
         << aggFile(newer, "http://utente:segreto@www.pindral.example/") << Outcome::UnsafeAddress;
     QTest::newRow("no host") << aggFile(newer, "http:///aggiorna.htm") << Outcome::UnsafeAddress;
@@ -332,7 +343,7 @@ void TestUpdateCheck::badFile()
     QCOMPARE(f.check.outcome(), outcome);
     QVERIFY(f.prompt.requests().isEmpty());
     QVERIFY(f.shell.opened.isEmpty());
-    QCOMPARE(f.settings.ultSearchAgg, Now);
+    QCOMPARE(f.settings.ultSearchAgg, Earlier);
 }
 
 void TestUpdateCheck::failures_data()
@@ -348,6 +359,18 @@ void TestUpdateCheck::failures_data()
     QTest::newRow("connection refused")
         << QByteArray("-") << Outcome::NetworkError << error + "10061";
     QTest::newRow("time-out") << QByteArray() << Outcome::NetworkError << error + "10060";
+    // Requests that end without a reply to speak of are reported the same way.
+    QTest::newRow("redirect loop")
+        << QByteArray("302 Found /tarvelo!.agg") << Outcome::NetworkError << error + "10053";
+    QTest::newRow("redirect to a local file")
+        << QByteArray("302 Found file:///etc/passwd") << Outcome::NetworkError << error + "10053";
+    QTest::newRow("https address that cannot be reached")
+        << QByteArray("https") << Outcome::NetworkError << error + "10061";
+    QTest::newRow("redirect to an https address that cannot be reached")
+        << QByteArray("302 Found https://127.0.0.1:1/tarvelo!.agg") << Outcome::NetworkError
+        << error + "10061";
+    QTest::newRow("address setting that is no web address")
+        << QByteArray("ftp") << Outcome::NetworkError << error + "10022";
 }
 
 void TestUpdateCheck::failures()
@@ -361,9 +384,17 @@ void TestUpdateCheck::failures()
     // must not read it as news.
     const QByteArray stale = aggFile({9, 0, 0, 0});
     QVERIFY(writeFileAtomically(f.storedFile(), stale).ok);
+    if (status.startsWith("302 Found ")) {
+        f.http.location = status.mid(10);
+        status = "302 Found";
+    }
     QVERIFY(f.serve("<html>errore</html>", status));
     if (status == "-")
-        f.check.Port = LocalServer::closedPort();
+        f.settings.indirizzoAggiornamento = f.localAddress(LocalServer::closedPort());
+    if (status == "https")
+        f.settings.indirizzoAggiornamento = f.localAddress(LocalServer::closedPort(), "https://");
+    if (status == "ftp")
+        f.settings.indirizzoAggiornamento = QStringLiteral("ftp://127.0.0.1/tarvelo!.agg");
     if (status.isEmpty())
         f.check.TimeOut = 300;
     f.prompt.answerNext(PbYes);
@@ -382,6 +413,51 @@ void TestUpdateCheck::failures()
     QFile stored(f.storedFile());
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(stored.readAll(), stale);
+}
+
+// Addresses written without a scheme, in the update file (the page) and in
+// the setting (the file itself), are taken as http://.
+void TestUpdateCheck::addressesWithoutScheme()
+{
+    Fixture f;
+    QVERIFY(f.serve(aggFile({3, 2, 0, 0}, "www.pindral.example/aggiorna.htm")));
+    f.settings.indirizzoAggiornamento =
+        QStringLiteral("127.0.0.1:%1/tarvelo!.agg").arg(f.http.server.port());
+    f.prompt.answerNext(PbYes);
+    QVERIFY(f.run());
+    QCOMPARE(f.http.paths, QList<QByteArray>{"/tarvelo!.agg"});
+    QCOMPARE(f.check.outcome(), Outcome::Accepted);
+    QCOMPARE(f.shell.opened,
+             QStringList{"http://www.pindral.example/aggiorna.htm?new=03020000&old=03010105"});
+}
+
+// A file that ends right after its address (shorter than the 117 bytes of
+// the layout) is read whole.
+void TestUpdateCheck::fileEndingAfterTheAddress()
+{
+    const QByteArray file =
+        aggFile({3, 2, 0, 0}).left(UpdateCheck::AddressOffset + 1 + Page.size());
+    const auto a = UpdateCheck::parseFile(file);
+    QVERIFY(a);
+    QCOMPARE(a->address, Page);
+}
+
+// The update file's bytes come from the network: a link planted at its name
+// is never written through, whoever made it; the search ends with the error
+// message and the file the link leads to is left alone.
+void TestUpdateCheck::linkAtTheUpdateFile()
+{
+    Fixture f;
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("bersaglio"));
+    QVERIFY(testsupport::writeFileBytes(target, "non toccare"));
+    QVERIFY(QFile::link(target, f.storedFile()));
+    QVERIFY(f.serve(aggFile({3, 2, 0, 0})));
+    QVERIFY(f.run());
+    QCOMPARE(f.check.outcome(), Outcome::NetworkError);
+    QCOMPARE(f.prompt.texts(), QStringList{UpdateCheck::ErrorText + "10013"});
+    QCOMPARE(testsupport::readFileBytes(target), QByteArray("non toccare"));
+    QVERIFY(QFileInfo(f.storedFile()).isSymLink());
 }
 
 void TestUpdateCheck::oncePerRun()
